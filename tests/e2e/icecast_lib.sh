@@ -1,0 +1,248 @@
+# Helpers of the stream recording tests: no sound server anywhere, and a
+# private icecast2 on 127.0.0.1 whose mounts are fed by ffmpeg source
+# clients, with titles set through icecast's admin interface. Sourced after
+# lib.sh and showfile_lib.sh, before recording_lib.sh. Installs nothing:
+# icecast2, ffmpeg and curl come from scripts/packages/icecast.txt.
+
+# recording_lib.sh defaults every Show to tuner_lib.sh's sink; these tests
+# have none and name each Show's source themselves.
+TEST_SINK=${TEST_SINK:-none}
+
+# No PulseAudio or PipeWire server can be reached or started: no server
+# address, an empty runtime folder of the test's own (lib.sh), no X11 root
+# window property, no D-Bus session to activate one, and no autospawn.
+unset PULSE_SERVER PULSE_SINK PULSE_SOURCE DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+export HOME=$E2E_DIR/user
+mkdir -p "$HOME"
+printf 'autospawn = no\ndaemon-binary = /bin/false\n' >"$E2E_DIR/pulse-client.conf"
+export PULSE_CLIENTCONFIG=$E2E_DIR/pulse-client.conf
+pactl info >/dev/null 2>&1 && fail "a sound server answers (XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR): $(pactl info 2>&1 | head -n 3)"
+
+# True while some PulseAudio or PipeWire process runs with this test's
+# runtime folder (one the program or a library started).
+sound_server_of_this_test() {
+  local pid
+  for pid in $(pgrep -x 'pulseaudio|pipewire|pipewire-pulse'); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR" && return 0
+  done
+  return 1
+}
+
+ICECAST_DIR=$E2E_DIR/icecast
+ICECAST_SOURCE_PASSWORD=source-$RANDOM$RANDOM
+ICECAST_ADMIN_PASSWORD=admin-$RANDOM$RANDOM
+ICECAST_PID=
+# Process group of each mount's source client (setsid), by mount name, and
+# of the title loop.
+declare -A SOURCE_PGIDS=()
+TITLE_LOOP_PGID=
+mkdir -p "$ICECAST_DIR"
+
+# icecast2 refuses to run as root: as root it runs as nobody, which needs
+# to reach its folder inside the test's private one.
+if [ "$(id -u)" -eq 0 ]; then
+  chmod 711 "$E2E_DIR"
+  chown nobody: "$ICECAST_DIR"
+  ICECAST_RUN=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+else
+  ICECAST_RUN=()
+fi
+
+# A port nobody listens on at the moment.
+free_port() {
+  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+icecast_config() {
+  cat <<XML
+<icecast>
+  <location>Skywell tests</location>
+  <admin>tests@127.0.0.1</admin>
+  <hostname>127.0.0.1</hostname>
+  <limits>
+    <clients>32</clients>
+    <sources>4</sources>
+    <queue-size>524288</queue-size>
+    <client-timeout>30</client-timeout>
+    <header-timeout>15</header-timeout>
+    <source-timeout>5</source-timeout>
+    <burst-on-connect>1</burst-on-connect>
+    <burst-size>8192</burst-size>
+  </limits>
+  <authentication>
+    <source-password>$ICECAST_SOURCE_PASSWORD</source-password>
+    <relay-password>$ICECAST_SOURCE_PASSWORD</relay-password>
+    <admin-user>admin</admin-user>
+    <admin-password>$ICECAST_ADMIN_PASSWORD</admin-password>
+  </authentication>
+  <listen-socket>
+    <port>$ICECAST_PORT</port>
+    <bind-address>127.0.0.1</bind-address>
+  </listen-socket>
+  <fileserve>1</fileserve>
+  <paths>
+    <basedir>/usr/share/icecast2</basedir>
+    <logdir>$ICECAST_DIR</logdir>
+    <webroot>/usr/share/icecast2/web</webroot>
+    <adminroot>/usr/share/icecast2/admin</adminroot>
+    <pidfile>$ICECAST_DIR/icecast.pid</pidfile>
+  </paths>
+  <logging>
+    <accesslog>access.log</accesslog>
+    <errorlog>error.log</errorlog>
+    <loglevel>3</loglevel>
+  </logging>
+  <security>
+    <chroot>0</chroot>
+  </security>
+</icecast>
+XML
+}
+
+# Starts icecast2 on a free port of 127.0.0.1; sets ICECAST_PORT and
+# ICECAST_URL (http://127.0.0.1:PORT).
+start_icecast() {
+  command -v icecast2 >/dev/null || fail "icecast2 is not installed (scripts/packages/icecast.txt)"
+  local attempt i
+  for attempt in 1 2 3; do
+    ICECAST_PORT=$(free_port)
+    icecast_config >"$ICECAST_DIR/icecast.xml"
+    chmod 644 "$ICECAST_DIR/icecast.xml"
+    "${ICECAST_RUN[@]}" icecast2 -c "$ICECAST_DIR/icecast.xml" </dev/null >"$ICECAST_DIR/stdout.txt" 2>&1 &
+    ICECAST_PID=$!
+    E2E_PIDS+=("$ICECAST_PID")
+    for ((i = 0; i < 100; i++)); do
+      curl -sf --max-time 2 -o /dev/null "http://127.0.0.1:$ICECAST_PORT/status-json.xsl" && break
+      process_gone "$ICECAST_PID" && break
+      sleep 0.1
+    done
+    if ! process_gone "$ICECAST_PID" && curl -sf --max-time 2 -o /dev/null "http://127.0.0.1:$ICECAST_PORT/status-json.xsl"; then
+      ICECAST_URL=http://127.0.0.1:$ICECAST_PORT
+      return 0
+    fi
+    # Someone took the port in the meantime, or icecast failed: again.
+    kill -9 "$ICECAST_PID" 2>/dev/null || true
+  done
+  cat "$ICECAST_DIR/stdout.txt" "$ICECAST_DIR/error.log" >&2 2>/dev/null
+  fail "icecast2 did not start"
+}
+
+# The signal of every mount: a chord whose notes move every half second
+# over a soft noise bed, always well above silence (RMS about 0.25).
+SOURCE_SIGNAL="aevalsrc=exprs=0.28*sin(2*PI*t*(220+55*floor(mod(2*t\,4))))+0.18*sin(2*PI*330*t)*(0.7+0.3*sin(2*PI*0.5*t))+0.03*(random(0)-0.5)|0.28*sin(2*PI*t*(220+55*floor(mod(2*t\,4))))+0.18*sin(2*PI*440*t)*(0.7+0.3*sin(2*PI*0.5*t))+0.03*(random(1)-0.5):s=44100:c=stereo"
+
+# start_source MOUNT: ffmpeg feeds MOUNT (/name.mp3: MP3 128 kbit/s;
+# /name.ogg: Ogg Vorbis) in real time; waits until icecast lists it.
+start_source() {
+  local mount=$1 codec
+  case $mount in
+    *.mp3) codec=(-c:a libmp3lame -b:a 128k -content_type audio/mpeg -id3v2_version 0 -write_xing 0 -f mp3) ;;
+    *.ogg) codec=(-c:a libvorbis -q:a 4 -content_type application/ogg -f ogg) ;;
+    *) fail "start_source: no codec for $mount" ;;
+  esac
+  setsid ffmpeg -nostdin -hide_banner -loglevel error -re -f lavfi -i "$SOURCE_SIGNAL" -ar 44100 -ac 2 \
+    "${codec[@]}" -ice_name "Skywell Test Radio" \
+    "icecast://source:$ICECAST_SOURCE_PASSWORD@127.0.0.1:$ICECAST_PORT$mount" \
+    </dev/null >>"$ICECAST_DIR/source-${mount//\//}.log" 2>&1 &
+  SOURCE_PGIDS[$mount]=$!
+  E2E_PIDS+=("$!")
+  wait_for_mount "$mount" 15
+}
+
+# True while icecast serves MOUNT.
+mount_up() {
+  curl -sf --max-time 2 -u "admin:$ICECAST_ADMIN_PASSWORD" "$ICECAST_URL/admin/listmounts" 2>/dev/null |
+    grep -qF "mount=\"$1\""
+}
+
+# Waits until icecast serves MOUNT (at most SECONDS).
+wait_for_mount() {
+  local mount=$1 seconds=$2 i
+  for ((i = 0; i < seconds * 10; i++)); do
+    mount_up "$mount" && return 0
+    sleep 0.1
+  done
+  cat "$ICECAST_DIR/source-${mount//\//}.log" "$ICECAST_DIR/error.log" >&2 2>/dev/null
+  fail "icecast does not serve $mount after $seconds s"
+}
+
+# kill_source MOUNT: the source client dies at once (SIGKILL); waits until
+# icecast has dropped the mount and its listeners.
+kill_source() {
+  local mount=$1 i
+  kill -KILL -- "-${SOURCE_PGIDS[$mount]}" 2>/dev/null || true
+  for ((i = 0; i < 100; i++)); do
+    mount_up "$mount" || return 0
+    sleep 0.1
+  done
+  fail "icecast still serves $mount after its source was killed"
+}
+
+# set_title MOUNT TITLE: the station's title (ICY StreamTitle) of MOUNT.
+set_title() {
+  curl -sf --max-time 5 -G -u "admin:$ICECAST_ADMIN_PASSWORD" \
+    --data-urlencode "mount=$1" --data-urlencode "mode=updinfo" --data-urlencode "song=$2" \
+    "$ICECAST_URL/admin/metadata" | grep -q "successful"
+}
+
+# start_titles MOUNT SECONDS TITLE...: from now on MOUNT's title is each
+# TITLE in turn for SECONDS, the last one to the end. Each change is
+# logged to TITLES_LOG as "SECONDS-SINCE-1970<TAB>TITLE".
+TITLES_LOG=$ICECAST_DIR/titles.txt
+start_titles() {
+  local mount=$1 seconds=$2
+  shift 2
+  : >"$TITLES_LOG"
+  setsid bash -c '
+    mount=$1 seconds=$2 url=$3 password=$4 log=$5
+    shift 5
+    first=1
+    for title in "$@"; do
+      [ "$first" = 1 ] || sleep "$seconds"
+      first=0
+      curl -sf --max-time 5 -G -u "admin:$password" --data-urlencode "mount=$mount" \
+        --data-urlencode "mode=updinfo" --data-urlencode "song=$title" "$url/admin/metadata" |
+        grep -q successful || echo "title not set: $title" >&2
+      printf "%s\t%s\n" "$(date +%s)" "$title" >>"$log"
+    done' -- "$mount" "$seconds" "$ICECAST_URL" "$ICECAST_ADMIN_PASSWORD" "$TITLES_LOG" "$@" \
+    </dev/null >>"$ICECAST_DIR/titles-loop.log" 2>&1 &
+  TITLE_LOOP_PGID=$!
+  E2E_PIDS+=("$!")
+  local i
+  for ((i = 0; i < 50; i++)); do [ -s "$TITLES_LOG" ] && return 0; sleep 0.1; done
+  fail "the first title was not set: $(cat "$ICECAST_DIR/titles-loop.log")"
+}
+
+# The ICY title a listener of MOUNT hears now: the first metadata block of
+# a fresh connection (icecast sends one every 16000 bytes, about a second).
+icy_title() {
+  rm -f "$ICECAST_DIR/icy-headers.txt" "$ICECAST_DIR/icy-body.bin"
+  # The body is endless: what comes in 3 s holds the first block.
+  curl -s --max-time 3 -H 'Icy-MetaData: 1' -D "$ICECAST_DIR/icy-headers.txt" -o "$ICECAST_DIR/icy-body.bin" \
+    "$ICECAST_URL$1" || true
+  python3 - "$ICECAST_DIR/icy-headers.txt" "$ICECAST_DIR/icy-body.bin" <<'PY'
+import re, sys
+headers = open(sys.argv[1], encoding='latin-1').read()
+m = re.search(r'(?im)^icy-metaint:\s*(\d+)', headers)
+if not m:
+    sys.exit('no icy-metaint header')
+metaint = int(m.group(1))
+data = open(sys.argv[2], 'rb').read()
+if len(data) <= metaint:
+    sys.exit('no metadata block within 3 s')
+meta = data[metaint + 1:metaint + 1 + data[metaint] * 16].rstrip(b'\0').decode('utf-8', 'replace')
+m = re.search(r"StreamTitle='(.*?)';", meta)
+print(m.group(1) if m else '')
+PY
+}
+
+# Ends the title loop, the source clients and icecast, then what lib.sh
+# cleans up.
+icecast_cleanup() {
+  [ -z "$TITLE_LOOP_PGID" ] || kill -KILL -- "-$TITLE_LOOP_PGID" 2>/dev/null || true
+  local mount
+  for mount in "${!SOURCE_PGIDS[@]}"; do kill -KILL -- "-${SOURCE_PGIDS[$mount]}" 2>/dev/null || true; done
+  [ -z "$ICECAST_PID" ] || kill -TERM "$ICECAST_PID" 2>/dev/null || true
+  e2e_cleanup
+}
+trap icecast_cleanup EXIT
