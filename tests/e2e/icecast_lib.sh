@@ -62,7 +62,7 @@ icecast_config() {
   <hostname>127.0.0.1</hostname>
   <limits>
     <clients>32</clients>
-    <sources>4</sources>
+    <sources>8</sources>
     <queue-size>524288</queue-size>
     <client-timeout>30</client-timeout>
     <header-timeout>15</header-timeout>
@@ -134,19 +134,69 @@ start_icecast() {
 # over a soft noise bed, always well above silence (RMS about 0.25).
 SOURCE_SIGNAL="aevalsrc=exprs=0.28*sin(2*PI*t*(220+55*floor(mod(2*t\,4))))+0.18*sin(2*PI*330*t)*(0.7+0.3*sin(2*PI*0.5*t))+0.03*(random(0)-0.5)|0.28*sin(2*PI*t*(220+55*floor(mod(2*t\,4))))+0.18*sin(2*PI*440*t)*(0.7+0.3*sin(2*PI*0.5*t))+0.03*(random(1)-0.5):s=44100:c=stereo"
 
-# start_source MOUNT: ffmpeg feeds MOUNT (/name.mp3: MP3 128 kbit/s;
-# /name.ogg: Ogg Vorbis) in real time; waits until icecast lists it.
+# start_source MOUNT [CODEC]: ffmpeg feeds MOUNT in real time; waits until
+# icecast lists it. The codec is CODEC or MOUNT's extension: mp3 (MP3
+# 128 kbit/s), ogg (Ogg Vorbis), opus (Ogg Opus, 48 kHz), flac (Ogg FLAC),
+# aac (AAC in ADTS frames); /name-crc.aac has the same frames with a CRC
+# each (icesource.py sends them; ffmpeg writes none).
 start_source() {
-  local mount=$1 codec
-  case $mount in
-    *.mp3) codec=(-c:a libmp3lame -b:a 128k -content_type audio/mpeg -id3v2_version 0 -write_xing 0 -f mp3) ;;
-    *.ogg) codec=(-c:a libvorbis -q:a 4 -content_type application/ogg -f ogg) ;;
+  local mount=$1 codec kind rate=44100
+  case ${2:-${mount##*.}} in
+    mp3) codec=(-c:a libmp3lame -b:a 128k -id3v2_version 0 -write_xing 0 -f mp3) kind=audio/mpeg ;;
+    ogg) codec=(-c:a libvorbis -q:a 4 -f ogg) kind=application/ogg ;;
+    opus) codec=(-c:a libopus -b:a 96k -f ogg) kind=audio/ogg rate=48000 ;;
+    flac) codec=(-c:a flac -f ogg) kind=application/ogg ;;
+    aac) codec=(-c:a aac -b:a 128k -f adts) kind=audio/aac ;;
     *) fail "start_source: no codec for $mount" ;;
   esac
-  setsid ffmpeg -nostdin -hide_banner -loglevel error -re -f lavfi -i "$SOURCE_SIGNAL" -ar 44100 -ac 2 \
-    "${codec[@]}" -ice_name "Skywell Test Radio" \
-    "icecast://source:$ICECAST_SOURCE_PASSWORD@127.0.0.1:$ICECAST_PORT$mount" \
-    </dev/null >>"$ICECAST_DIR/source-${mount//\//}.log" 2>&1 &
+  local feed=(ffmpeg -nostdin -hide_banner -loglevel error -re -f lavfi -i "$SOURCE_SIGNAL" -ar "$rate" -ac 2 "${codec[@]}")
+  if [[ $mount == *-crc.aac ]]; then
+    setsid bash -c '"${@:5}" -flush_packets 1 - | python3 "$1" adts-crc 127.0.0.1 "$2" "$3" "$4"' -- \
+      "$ICESOURCE" "$ICECAST_PORT" "$mount" "$ICECAST_SOURCE_PASSWORD" "${feed[@]}" \
+      </dev/null >>"$ICECAST_DIR/source-${mount//\//}.log" 2>&1 &
+  else
+    setsid "${feed[@]}" -content_type "$kind" -ice_name "Skywell Test Radio" \
+      "icecast://source:$ICECAST_SOURCE_PASSWORD@127.0.0.1:$ICECAST_PORT$mount" \
+      </dev/null >>"$ICECAST_DIR/source-${mount//\//}.log" 2>&1 &
+  fi
+  SOURCE_PGIDS[$mount]=$!
+  E2E_PIDS+=("$!")
+  disown "$!"
+  wait_for_mount "$mount" 15
+}
+ICESOURCE=$(dirname "${BASH_SOURCE[0]}")/icesource.py
+
+# make_chain MOUNT FIRST SECONDS TITLE...: prepares a chained Ogg stream
+# for start_chained_source MOUNT (/name.ogg Vorbis, /name.opus Opus) whose
+# links carry each TITLE in turn as their title comment, the first FIRST
+# seconds long, the others SECONDS (the last one 150 s). Made ahead, as
+# encoding it takes a while.
+make_chain() {
+  local mount=$1 seconds=$2 rest=$3 codec i=0 title chain=$ICECAST_DIR/chain-${1//\//}
+  shift 3
+  case $mount in
+    *.ogg) codec=(-ar 44100 -c:a libvorbis -q:a 4) ;;
+    *.opus) codec=(-ar 48000 -c:a libopus -b:a 96k) ;;
+    *) fail "make_chain: no codec for $mount" ;;
+  esac
+  : >"$chain"
+  for title in "$@"; do
+    i=$((i + 1))
+    [ "$i" -eq 1 ] || seconds=$rest
+    [ "$i" -lt $# ] || seconds=150
+    ffmpeg -nostdin -v error -f lavfi -i "$SOURCE_SIGNAL" -t "$seconds" -ac 2 "${codec[@]}" \
+      -metadata title="$title" -f ogg - >>"$chain" || fail "cannot make the chained stream"
+  done
+}
+
+# start_chained_source MOUNT: MOUNT plays the chain make_chain prepared,
+# at its real pace: the station's titles come in the stream itself. Each
+# change is logged to TITLES_LOG as start_titles does.
+start_chained_source() {
+  local mount=$1
+  : >"$TITLES_LOG"
+  setsid python3 "$ICESOURCE" ogg 127.0.0.1 "$ICECAST_PORT" "$mount" "$ICECAST_SOURCE_PASSWORD" "$TITLES_LOG" \
+    <"$ICECAST_DIR/chain-${mount//\//}" >>"$ICECAST_DIR/source-${mount//\//}.log" 2>&1 &
   SOURCE_PGIDS[$mount]=$!
   E2E_PIDS+=("$!")
   disown "$!"
